@@ -72,7 +72,7 @@ struct TScore {
 struct TPageResult {
   QString Conditions;
   TScore Raw, Flat, Export, Pdf;
-  int TrueTurn = 0;                // degrees clockwise, as DetectPageTurn reports it
+  int TrueTurn = 0;                 // degrees clockwise, as DetectPageTurn reports it
   std::optional<int> DetectedTurn;  // DetectPageTurn on the flattened page as the photo has it
   QString DetectNote;
   std::optional<bool> OursTurnRight;
@@ -81,9 +81,9 @@ struct TPageResult {
 };
 
 QString Percent(const TScore& s) {
-  if (s.Cer) return QString::number(100.0 * *s.Cer, 'f', 2);
-  return s.Note.startsWith(QLatin1String("skip")) ? QStringLiteral("skip")
-                                                  : QStringLiteral("fail");
+  // A rate with a note (the page not found, say) is marked; the notes follow the table.
+  if (s.Cer) return QString::number(100.0 * *s.Cer, 'f', 2) + (s.Note.isEmpty() ? "" : "*");
+  return s.Note.startsWith(QLatin1String("skip")) ? QStringLiteral("skip") : QStringLiteral("fail");
 }
 
 // --- Pictures -------------------------------------------------------------------------------
@@ -206,12 +206,25 @@ class TPageRunner {
     const double paperMm = PaperHeightMm(plan.Paper);
     const int longSide = std::max(photo.Photo->Width(), photo.Photo->AbsHeight);
 
+    std::optional<QTemporaryDir> temporary;
+    QString folder;
+    if (Options.Keep.isEmpty()) {
+      temporary.emplace();
+      folder = temporary->path();
+    } else {
+      folder = Options.Keep + QStringLiteral("/page-%1").arg(index, 2, 10, QLatin1Char('0'));
+      QDir(folder).removeRecursively();
+      QDir().mkpath(folder);
+      WriteFileSafely(folder + QStringLiteral("/truth.txt"), text.Truth.toUtf8());
+    }
     Score(result.Raw, text.Truth, [&] {
       // The page's longer side as the photo shows it, for the resolution Tesseract is told.
       const auto& c = photo.Corners;
       const double side = 0.5 * (std::hypot(c[3].x() - c[0].x(), c[3].y() - c[0].y()) +
                                  std::hypot(c[2].x() - c[1].x(), c[2].y() - c[1].y()));
-      return WordsAsText(RecogniseWords(*photo.Photo, QStringLiteral("eng"), Dpi(side, paperMm)));
+      return Recognised(
+          folder, QStringLiteral("raw"),
+          WordsAsText(RecogniseWords(*photo.Photo, QStringLiteral("eng"), Dpi(side, paperMm))));
     });
     try {
       // The corner the photo shows top-left is the page's own corner (4 - quarter turns) % 4.
@@ -223,24 +236,16 @@ class TPageRunner {
     }
     Score(result.Flat, text.Truth, [&] {
       const auto upright = Flatten(photo, 0, longSide);
-      return WordsAsText(
-          RecogniseWords(*upright, QStringLiteral("eng"), Dpi(longSide, paperMm)));
+      if (!Options.Keep.isEmpty()) SavePngFile(*upright, folder + QStringLiteral("/flat.png"));
+      return Recognised(
+          folder, QStringLiteral("flat"),
+          WordsAsText(RecogniseWords(*upright, QStringLiteral("eng"), Dpi(longSide, paperMm))));
     });
 
     if (Options.Cli.isEmpty()) {
       const QString why = QStringLiteral("skip: no tavrolin-cli found (--cli PATH)");
       result.Export.Note = result.Pdf.Note = result.OursTurnNote = why;
     } else {
-      std::optional<QTemporaryDir> temporary;
-      QString folder;
-      if (Options.Keep.isEmpty()) {
-        temporary.emplace();
-        folder = temporary->path();
-      } else {
-        folder = Options.Keep + QStringLiteral("/page-%1").arg(index, 2, 10, QLatin1Char('0'));
-        QDir(folder).removeRecursively();
-        QDir().mkpath(folder);
-      }
       const QString jpeg = folder + QStringLiteral("/photo.jpg");
       WriteFileSafely(jpeg, photo.Jpeg);
       OursExport(result, text, folder, jpeg, paperMm);
@@ -251,6 +256,13 @@ class TPageRunner {
   }
 
  private:
+  // The recognised text, kept beside the page's files with --keep.
+  QString Recognised(const QString& folder, const QString& row, const QString& text) const {
+    if (!Options.Keep.isEmpty())
+      WriteFileSafely(folder + QLatin1Char('/') + row + QStringLiteral(".txt"), text.toUtf8());
+    return text;
+  }
+
   template <typename Recognise>
   static void Score(TScore& score, const QString& truth, Recognise recognise) {
     try {
@@ -266,6 +278,13 @@ class TPageRunner {
             const QString& folder) const {
     const TRun run = Run(Options.Cli, arguments, folder);
     if (run.Exit == 0) return true;
+    // An import that found no page still imports the photo as it lies: that is what the user
+    // gets, so the path goes on with it, and the note says so.
+    if (run.Exit == 1 && arguments.value(0) == QLatin1String("new") &&
+        QFileInfo::exists(arguments.value(1))) {
+      score.Note = QStringLiteral("note: no page found by new --straighten auto");
+      return true;
+    }
     score.Note = QStringLiteral("%1: %2 (exit %3: %4)")
                      .arg(run.Exit == 2 ? QStringLiteral("skip") : QStringLiteral("fail"), what)
                      .arg(run.Exit)
@@ -288,10 +307,10 @@ class TPageRunner {
               folder))
       return;
     const QString out = folder + QStringLiteral("/export");
-    if (!Step(score, QStringLiteral("export --format png"),
-              {QStringLiteral("export"), doc, out, QStringLiteral("--format"),
-               QStringLiteral("png")},
-              folder))
+    if (!Step(
+            score, QStringLiteral("export --format png"),
+            {QStringLiteral("export"), doc, out, QStringLiteral("--format"), QStringLiteral("png")},
+            folder))
       return;
     Score(score, text.Truth, [&] {
       const QImage image(out + QStringLiteral("/TavDoc000.png"));
@@ -301,8 +320,10 @@ class TPageRunner {
       const int caption = std::min(page->AbsHeight, 20);
       for (int y = 0; y < caption; ++y)
         std::memset(page->Scanlines[size_t(y)], 255, size_t(page->Width()) * 3);
-      return WordsAsText(RecogniseWords(*page, QStringLiteral("eng"),
-                                        Dpi(std::max(image.width(), image.height()), paperMm)));
+      return Recognised(
+          folder, QStringLiteral("export"),
+          WordsAsText(RecogniseWords(*page, QStringLiteral("eng"),
+                                     Dpi(std::max(image.width(), image.height()), paperMm))));
     });
   }
 
@@ -321,10 +342,12 @@ class TPageRunner {
     if (Step(rotate, QStringLiteral("set --rotate auto"),
              {QStringLiteral("set"), doc, QStringLiteral("--rotate"), QStringLiteral("auto")},
              folder)) {
-      const TRun info = Run(Options.Cli, {QStringLiteral("info"), doc, QStringLiteral("--json")},
-                            folder);
-      const QJsonArray photos =
-          QJsonDocument::fromJson(info.Out.toUtf8()).object().value(QLatin1String("photos")).toArray();
+      const TRun info =
+          Run(Options.Cli, {QStringLiteral("info"), doc, QStringLiteral("--json")}, folder);
+      const QJsonArray photos = QJsonDocument::fromJson(info.Out.toUtf8())
+                                    .object()
+                                    .value(QLatin1String("photos"))
+                                    .toArray();
       if (info.Exit == 0 && photos.size() == 1)
         result.OursTurnRight = photos[0].toObject().value(QLatin1String("rotation")).toInt(-1) ==
                                RotationCodeFor(result.TrueTurn);
@@ -347,16 +370,17 @@ class TPageRunner {
       score.Note = QStringLiteral("skip: pdftotext is not installed (poppler-utils)");
       return;
     }
-    const TRun extracted = Run(PdfToText, {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf,
-                                           QStringLiteral("-")},
-                               folder);
+    const TRun extracted =
+        Run(PdfToText, {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")},
+            folder);
     if (extracted.Exit != 0) {
       score.Note = QStringLiteral("fail: pdftotext (exit %1: %2)")
                        .arg(extracted.Exit)
                        .arg(extracted.FirstErrorLine());
       return;
     }
-    score.Cer = CharacterErrorRate(text.Truth, extracted.Out);
+    score.Cer =
+        CharacterErrorRate(text.Truth, Recognised(folder, QStringLiteral("pdf"), extracted.Out));
   }
 
   const TOptions& Options;
@@ -366,8 +390,8 @@ class TPageRunner {
 // --- The report -----------------------------------------------------------------------------
 
 QString TurnCell(const std::optional<int>& detected, int truth, const QString& note) {
-  if (!detected) return note.startsWith(QLatin1String("skip")) ? QStringLiteral("skip")
-                                                               : QStringLiteral("none");
+  if (!detected)
+    return note.startsWith(QLatin1String("skip")) ? QStringLiteral("skip") : QStringLiteral("none");
   return *detected == truth ? QStringLiteral("ok") : QStringLiteral("%1?").arg(*detected);
 }
 
@@ -403,20 +427,17 @@ void PrintReport(const std::vector<TPageResult>& results, double seconds) {
   QStringList notes;
   for (size_t i = 0; i < results.size(); ++i) {
     const TPageResult& r = results[i];
-    std::printf(format, QByteArray::number(qulonglong(i)).constData(),
-                r.Conditions.toUtf8().constData(), Percent(r.Raw).toUtf8().constData(),
-                Percent(r.Flat).toUtf8().constData(), Percent(r.Export).toUtf8().constData(),
-                Percent(r.Pdf).toUtf8().constData(),
-                TurnCell(r.DetectedTurn, r.TrueTurn, r.DetectNote).toUtf8().constData(),
-                OursTurnCell(r).toUtf8().constData(),
-                QByteArray::number(r.Seconds, 'f', 1).constData());
+    std::printf(
+        format, QByteArray::number(qulonglong(i)).constData(), r.Conditions.toUtf8().constData(),
+        Percent(r.Raw).toUtf8().constData(), Percent(r.Flat).toUtf8().constData(),
+        Percent(r.Export).toUtf8().constData(), Percent(r.Pdf).toUtf8().constData(),
+        TurnCell(r.DetectedTurn, r.TrueTurn, r.DetectNote).toUtf8().constData(),
+        OursTurnCell(r).toUtf8().constData(), QByteArray::number(r.Seconds, 'f', 1).constData());
     const std::pair<const TScore*, TColumnStats*> columns[] = {
         {&r.Raw, &raw}, {&r.Flat, &flat}, {&r.Export, &exported}, {&r.Pdf, &pdf}};
     for (const auto& [score, stats] : columns) {
-      if (score->Cer)
-        stats->Values.push_back(*score->Cer);
-      else if (!score->Note.isEmpty())
-        notes << QStringLiteral("page %1: %2").arg(i).arg(score->Note);
+      if (score->Cer) stats->Values.push_back(*score->Cer);
+      if (!score->Note.isEmpty()) notes << QStringLiteral("page %1: %2").arg(i).arg(score->Note);
     }
     if (r.DetectedTurn == r.TrueTurn) ++osdRight;
     if (r.OursTurnRight) {
@@ -447,7 +468,7 @@ void PrintReport(const std::vector<TPageResult>& results, double seconds) {
                            [&](const auto& g) { return g.first == what; });
     if (it == grouped.end())
       grouped.push_back({what, {page}});
-    else
+    else if (!it->second.contains(page))
       it->second << page;
   }
   for (const auto& [what, pages] : grouped)

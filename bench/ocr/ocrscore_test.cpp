@@ -47,8 +47,8 @@ TEST(OcrScore, RateIsOverTheNormalisedTruth) {
 
 TEST(OcrScore, WordsJoinWithinLinesAndBreakBetweenThem) {
   const std::vector<TOcrWord> words = {
-      {"The", {}, 90, 0}, {"quiet", {}, 90, 0}, {"river.", {}, 80, 0}, {"It", {}, 90, 1},
-      {"was", {}, 90, 1}, {"cold.", {}, 90, 3},
+      {"The", {}, 90, 0}, {"quiet", {}, 90, 0}, {"river.", {}, 80, 0},
+      {"It", {}, 90, 1},  {"was", {}, 90, 1},   {"cold.", {}, 90, 3},
   };
   EXPECT_EQ(WordsAsText(words), QStringLiteral("The quiet river.\nIt was\ncold."));
   EXPECT_EQ(WordsAsText({}), QString());

@@ -18,34 +18,38 @@ namespace {
 // Plain words of everyday prose, every letter of the alphabet among them, so that the sentences
 // read as text to a recogniser's language model without coming from any book.
 const char* const Words[] = {
-    "the",      "a",        "of",       "and",     "to",       "in",      "is",       "was",
-    "it",       "for",      "on",       "with",    "as",       "at",      "by",       "from",
-    "that",     "this",     "they",     "we",      "he",       "she",     "his",      "her",
-    "their",    "our",      "you",      "not",     "but",      "or",      "an",       "all",
-    "one",      "two",      "three",    "few",     "many",     "each",    "every",    "some",
-    "would",    "could",    "should",   "might",   "will",     "can",     "must",     "shall",
-    "time",     "year",     "day",      "night",   "morning",  "evening", "week",     "summer",
-    "winter",   "spring",   "autumn",   "river",   "valley",   "hill",    "mountain", "forest",
-    "field",    "garden",   "village",  "town",    "city",     "harbour", "bridge",   "road",
-    "street",   "market",   "house",    "kitchen", "window",   "door",    "table",    "letter",
-    "book",     "page",     "paper",    "ink",     "lamp",     "candle",  "clock",    "journey",
-    "train",    "ship",     "boat",     "horse",   "wagon",    "station", "office",   "school",
-    "teacher",  "farmer",   "baker",    "miller",  "sailor",   "doctor",  "neighbour","stranger",
-    "friend",   "family",   "mother",   "father",  "brother",  "sister",  "child",    "people",
-    "water",    "bread",    "salt",     "coffee",  "apple",    "wheat",   "barley",   "honey",
-    "stone",    "iron",     "copper",   "silver",  "timber",   "rope",    "cloth",    "wool",
-    "weather",  "rain",     "snow",     "wind",    "storm",    "cloud",   "sunlight", "shadow",
-    "quiet",    "quickly",  "slowly",   "early",   "late",     "often",   "never",    "always",
-    "already",  "almost",   "perhaps",  "together","between",  "beyond",  "through",  "across",
-    "under",    "above",    "before",   "after",   "during",   "without", "towards",  "along",
-    "old",      "new",      "young",    "small",   "large",    "long",    "short",    "narrow",
-    "wide",     "heavy",    "light",    "bright",  "dark",     "warm",    "cold",     "green",
-    "yellow",   "brown",    "grey",     "white",   "black",    "famous",  "simple",   "strange",
-    "careful",  "patient",  "honest",   "curious", "gentle",   "busy",    "empty",    "full",
-    "walked",   "carried",  "opened",   "closed",  "found",    "kept",    "brought",  "wrote",
-    "read",     "sold",     "bought",   "built",   "painted",  "mended",  "counted",  "waited",
-    "followed", "remembered","noticed", "promised","explained","returned","arrived",  "lived",
-    "zinc",     "jug",      "quilt",    "oxen",    "fox",      "jam",     "vexed",    "zeal",
+    "the",      "a",        "of",        "and",      "to",        "in",       "is",
+    "was",      "it",       "for",       "on",       "with",      "as",       "at",
+    "by",       "from",     "that",      "this",     "they",      "we",       "he",
+    "she",      "his",      "her",       "their",    "our",       "you",      "not",
+    "but",      "or",       "an",        "all",      "one",       "two",      "three",
+    "few",      "many",     "each",      "every",    "some",      "would",    "could",
+    "should",   "might",    "will",      "can",      "must",      "shall",    "time",
+    "year",     "day",      "night",     "morning",  "evening",   "week",     "summer",
+    "winter",   "spring",   "autumn",    "river",    "valley",    "hill",     "mountain",
+    "forest",   "field",    "garden",    "village",  "town",      "city",     "harbour",
+    "bridge",   "road",     "street",    "market",   "house",     "kitchen",  "window",
+    "door",     "table",    "letter",    "book",     "page",      "paper",    "ink",
+    "lamp",     "candle",   "clock",     "journey",  "train",     "ship",     "boat",
+    "horse",    "wagon",    "station",   "office",   "school",    "teacher",  "farmer",
+    "baker",    "miller",   "sailor",    "doctor",   "neighbour", "stranger", "friend",
+    "family",   "mother",   "father",    "brother",  "sister",    "child",    "people",
+    "water",    "bread",    "salt",      "coffee",   "apple",     "wheat",    "barley",
+    "honey",    "stone",    "iron",      "copper",   "silver",    "timber",   "rope",
+    "cloth",    "wool",     "weather",   "rain",     "snow",      "wind",     "storm",
+    "cloud",    "sunlight", "shadow",    "quiet",    "quickly",   "slowly",   "early",
+    "late",     "often",    "never",     "always",   "already",   "almost",   "perhaps",
+    "together", "between",  "beyond",    "through",  "across",    "under",    "above",
+    "before",   "after",    "during",    "without",  "towards",   "along",    "old",
+    "new",      "young",    "small",     "large",    "long",      "short",    "narrow",
+    "wide",     "heavy",    "light",     "bright",   "dark",      "warm",     "cold",
+    "green",    "yellow",   "brown",     "grey",     "white",     "black",    "famous",
+    "simple",   "strange",  "careful",   "patient",  "honest",    "curious",  "gentle",
+    "busy",     "empty",    "full",      "walked",   "carried",   "opened",   "closed",
+    "found",    "kept",     "brought",   "wrote",    "read",      "sold",     "bought",
+    "built",    "painted",  "mended",    "counted",  "waited",    "followed", "remembered",
+    "noticed",  "promised", "explained", "returned", "arrived",   "lived",    "zinc",
+    "jug",      "quilt",    "oxen",      "fox",      "jam",       "vexed",    "zeal",
 };
 constexpr int WordCount = static_cast<int>(sizeof(Words) / sizeof(Words[0]));
 
@@ -102,8 +106,7 @@ TFontFile FontFile(TTextFont font) {
               "fonts-liberation2"};
     case TTextFont::LiberationSans:
       return {"/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf",
-              "/usr/share/fonts/truetype/liberation2/LiberationSans-Bold.ttf",
-              "fonts-liberation2"};
+              "/usr/share/fonts/truetype/liberation2/LiberationSans-Bold.ttf", "fonts-liberation2"};
   }
   throw std::invalid_argument("unknown text font");
 }
@@ -136,7 +139,8 @@ class TTypesetter {
 
   static double Width(const QRawFont& font, const QString& word) {
     const QList<quint32> glyphs = font.glyphIndexesForString(word);
-    const QList<QPointF> advances = font.advancesForGlyphIndexes(glyphs, QRawFont::UseDesignMetrics);
+    const QList<QPointF> advances =
+        font.advancesForGlyphIndexes(glyphs, QRawFont::UseDesignMetrics);
     double width = 0;
     for (const QPointF& a : advances) width += a.x();
     return width;
@@ -145,7 +149,8 @@ class TTypesetter {
   // The word with its left end at x and its baseline at y (pixels).
   void Draw(const QRawFont& font, const QString& word, double x, double baseline) {
     const QList<quint32> glyphs = font.glyphIndexesForString(word);
-    const QList<QPointF> advances = font.advancesForGlyphIndexes(glyphs, QRawFont::UseDesignMetrics);
+    const QList<QPointF> advances =
+        font.advancesForGlyphIndexes(glyphs, QRawFont::UseDesignMetrics);
     QList<QPointF> positions;
     double at = 0;
     for (const QPointF& a : advances) {
@@ -213,8 +218,8 @@ class TTextPage {
     const double columnWidth = (right - left - (columns - 1) * gutter) / columns;
     const bool table = Plan.Photo.Table && columns == 1;
     for (int c = 0; c < columns; ++c) {
-      const TColumn column{left + c * (columnWidth + gutter), left + c * (columnWidth + gutter) +
-                                                                  columnWidth};
+      const TColumn column{left + c * (columnWidth + gutter),
+                           left + c * (columnWidth + gutter) + columnWidth};
       double at = y;
       bool tableDone = !table;
       while (at + Leading < Bottom) {
@@ -280,8 +285,8 @@ class TTextPage {
           word.clear();
         }
         if (word.isEmpty()) continue;
-        const double baseline = top + r * rowHeight + 0.5 * rowHeight +
-                                0.5 * (font.ascent() - font.descent());
+        const double baseline =
+            top + r * rowHeight + 0.5 * rowHeight + 0.5 * (font.ascent() - font.descent());
         Type.Draw(font, word, column.Left + c * cell + padding, baseline);
       }
     }

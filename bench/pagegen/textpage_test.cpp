@@ -37,7 +37,8 @@ TEST(TextPageGen, SameIndexGivesSamePageAndOtherSeedAnotherText) {
 // page's margins and overlaps no other; two columns are read one after the other.
 TEST(TextPageGen, TruthIsTheDrawnWordsInsideThePage) {
   for (int i = 0; i < TextPagePlanCount(); ++i) {
-    SCOPED_TRACE(testing::Message() << "page " << i << " " << TextPlanSummary(TextPagePlan(i)).toStdString());
+    SCOPED_TRACE(testing::Message()
+                 << "page " << i << " " << TextPlanSummary(TextPagePlan(i)).toStdString());
     const TTextPagePhoto page = GenerateTextPagePhoto(i, 300);
     ASSERT_GT(page.Words.size(), 150u);
     EXPECT_EQ(page.Truth, Joined(page.Words));
