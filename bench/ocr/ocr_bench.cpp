@@ -419,7 +419,7 @@ struct TColumnStats {
 };
 
 void PrintReport(const std::vector<TPageResult>& results, double seconds) {
-  const char* const format = "%-4s %-56s %7s %7s %8s %8s %6s %6s %6s\n";
+  const char* const format = "%-4s %-62s %7s %7s %8s %8s %6s %6s %6s\n";
   std::printf(format, "page", "conditions", "raw%", "flat%", "export%", "pdf%", "osd", "turn",
               "sec");
   TColumnStats raw, flat, exported, pdf;
