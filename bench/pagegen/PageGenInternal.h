@@ -44,3 +44,10 @@ TPageSize PaperSize(TPaper paper);
 // The upright page, `heightPx` pixels tall (Format_RGB32), with paper, text-like marks, headings
 // and, as the plan says, a ruled table and text close to the edges.
 QImage RenderPage(const TPhotoPlan& plan, int heightPx, TRandom& random);
+
+// The photo of an upright `page` (drawn by a renderer at any height, for the plan's paper) as the
+// plan says, `longSide` pixels on its longer side: camera, desk, light, noise and JPEG, their
+// random streams seeded with seed + 2 (camera and desk direction), + 3 (light), + 4 (noise) and
+// + 5 (the desk's pattern). `name` names the JPEG in a decoder's error message.
+TPagePhoto PhotographPage(const QImage& page, const TPhotoPlan& plan, int longSide, uint64_t seed,
+                          const QString& name);

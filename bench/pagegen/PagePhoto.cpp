@@ -324,35 +324,41 @@ uint64_t Seed(int index, int part) {
 
 }  // namespace
 
-TPagePhoto GeneratePagePhoto(int index, int longSide) {
-  if (index < 0) throw std::invalid_argument("GeneratePagePhoto: negative index");
-  if (longSide < 64) throw std::invalid_argument("GeneratePagePhoto: photo smaller than 64 pixels");
+TPagePhoto PhotographPage(const QImage& page, const TPhotoPlan& plan, int longSide, uint64_t seed,
+                          const QString& name) {
   TPagePhoto result;
-  result.Plan = PagePlan(index);
-  const TPhotoPlan& plan = result.Plan;
+  result.Plan = plan;
   const int shortSide = (longSide * 3 + 2) / 4;
   const int width = plan.PortraitPhoto ? shortSide : longSide;
   const int height = plan.PortraitPhoto ? longSide : shortSide;
   const TPageSize size = PaperSize(plan.Paper);
   result.Aspect = PaperAspect(plan.Paper);
 
-  TRandom pageRandom(Seed(index, 1)), cameraRandom(Seed(index, 2)), lightRandom(Seed(index, 3)),
-      noiseRandom(Seed(index, 4));
-  // Enough page pixels that no photo pixel spans more than one of them, even at 95% and tilted.
-  const QImage page = RenderPage(plan, static_cast<int>(1.3 * longSide), pageRandom);
+  TRandom cameraRandom(seed + 2), lightRandom(seed + 3), noiseRandom(seed + 4);
   const THomography toPhoto = PageToPhoto(plan, size, width, height, cameraRandom);
   result.Corners = MapCorners(toPhoto, size);
   const double deskAngle = cameraRandom.Uniform(0, 2 * Pi);
-  const TScene scene(
-      page, size, TDeskLook{plan.Desk, std::cos(deskAngle), std::sin(deskAngle), Seed(index, 5)});
+  const TScene scene(page, size,
+                     TDeskLook{plan.Desk, std::cos(deskAngle), std::sin(deskAngle), seed + 5});
   const TLighting light(plan, result.Corners, width, height, lightRandom);
   // Noise is per pixel of a 1600-pixel photo; a smaller photo averages it as a downscale would.
   const double noiseScale = std::min(1.0, longSide / 1600.0);
   const auto raw =
       Photograph(scene, toPhoto.Inverse(), light, plan, width, height, noiseScale, noiseRandom);
   result.Jpeg = EncodeJpeg(*raw, plan.Quality);
-  result.Photo = DecodeJpegData(result.Jpeg, QStringLiteral("page-%1.jpg").arg(index));
+  result.Photo = DecodeJpegData(result.Jpeg, name);
   return result;
+}
+
+TPagePhoto GeneratePagePhoto(int index, int longSide) {
+  if (index < 0) throw std::invalid_argument("GeneratePagePhoto: negative index");
+  if (longSide < 64) throw std::invalid_argument("GeneratePagePhoto: photo smaller than 64 pixels");
+  const TPhotoPlan plan = PagePlan(index);
+  TRandom pageRandom(Seed(index, 1));
+  // Enough page pixels that no photo pixel spans more than one of them, even at 95% and tilted.
+  const QImage page = RenderPage(plan, static_cast<int>(1.3 * longSide), pageRandom);
+  return PhotographPage(page, plan, longSide, Seed(index, 0),
+                        QStringLiteral("page-%1.jpg").arg(index));
 }
 
 void WritePageSet(const QString& folder, int count, int longSide) {
